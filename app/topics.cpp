@@ -4,38 +4,81 @@ namespace vrx::app {
 namespace {
 
 constexpr Topic all[] = {
+    {"start", "what you have, and which command is for it",
+     R"(Start
+
+What do you have?
+
+a file, and you do not know what it is
+    vrx inspect FILE
+a signature: .sig, 64 bytes, 128 hexadecimal digits, or base64 of 64 bytes
+    vrx verify --key KEY.pub --signature FILE.sig FILE
+a signature and a certificate: .crt, .cer
+    vrx verify --cert CERT --signature FILE.sig FILE
+a private key: PKCS #8, BEGIN PRIVATE KEY
+    vrx pubkey KEY.pem
+    vrx sign --key KEY.pem FILE
+an encrypted private key: BEGIN ENCRYPTED PRIVATE KEY
+    not supported; decrypt it with openssl pkey -engine gost
+a signed message: .p7s, .p7m, S/MIME
+    not supported; use openssl cms -verify -engine gost
+an encrypted message: .p7m, S/MIME
+    not supported; use openssl cms -decrypt -engine gost
+a key store: .p12, .pfx
+    not supported; use openssl pkcs12 -engine gost, then a PEM file
+a file that begins with Salted__
+    not supported; use openssl enc -d -engine gost
+ciphertext of openssl enc -K, and its key
+    vrx decrypt
+a list of digests
+    vrx hash --check LIST
+    vrx sha1 --check LIST
+a list of MACs, and the key
+    vrx mac --key KEY --check LIST
+    vrx hmac --key KEY --check LIST
+a password, a salt and an iteration count
+    vrx derive --kdf pbkdf2
+    vrx derive --kdf pba
+a public key of a peer, and your private key
+    vrx agree --key KEY.pem --peer PEER.pub
+a service to write in C
+    vrx.h; man libvrx
+a service to write in C++ or Python
+    vrx.hpp; the Python module vrx
+keys or data of GOST R 34.10-2012, 34.11-2012, 34.12-2015
+    not supported; use libgcrypt or OpenSSL's GOST engine
+)"},
     {"keys", "the kinds of keys, and which command makes and takes which",
      R"(Keys
 
-A key of the cipher GOST 28147-89 is 32 bytes. 'vrx keygen' makes one of random
-bytes, 'vrx derive' one from a password, 'vrx agree' one that two people share,
-'vrx diversify' one from another. The file holds the 32 bytes, or 64 hexadecimal
-digits. 'vrx encrypt', 'decrypt' and 'mac' take it.
+A key of the cipher GOST 28147-89 is 32 bytes. 'vrx keygen' makes a random one,
+'vrx derive' one from a password, 'vrx agree' one that two people share, 'vrx
+diversify' one from another key. The file holds the 32 bytes, or 64 hexadecimal
+digits. 'vrx encrypt', 'vrx decrypt' and 'vrx mac' take it.
 
-A key of 'vrx hmac' is a file of any length: every byte counts, a line end too.
+A key of 'vrx hmac' is a file of any length. Every byte counts, also a newline.
 With --hex-key the file holds hexadecimal digits.
 
 A key pair of GOST R 34.10-2001 is a private key, a number below the order of a
-curve, and the public key that belongs to it, a point of the curve.
-'vrx keypair' makes the private key, 'vrx pubkey' the public key of it. Whoever
-has your private key can sign as you; the public key is for everybody. 'vrx
-sign' and 'vrx agree' take the private key; 'vrx verify' and 'vrx agree --peer'
-take the public key of the other, 'vrx verify --cert' takes it out of an X.509
-certificate.
+curve, and its public key, a point of the curve. 'vrx keypair' makes the private
+key, and 'vrx pubkey' computes the public key. Anyone who has your private key
+can sign as you. The public key is for everyone. 'vrx sign' and 'vrx agree' take
+the private key. 'vrx verify' and 'vrx agree --peer' take the other person's
+public key; 'vrx verify --cert' takes it from an X.509 certificate.
 
 Every command that makes a key writes it to a new file that only its owner can
-read, and never overwrites one. Use a key for one purpose: one for encryption,
+read. It never overwrites a file. Use a key for one purpose: one for encryption,
 another for MACs.
 
   vrx help formats       how key files look
-  vrx help secrets       what the program does to keep them secret
+  vrx help secrets       how the program protects them
   vrx inspect FILE       what a file is
 )"},
     {"formats", "the files that the program reads and writes",
      R"(Formats
 
-Key of the cipher     32 bytes, or 64 hexadecimal digits with an optional line
-                      end.
+Key of the cipher     32 bytes, or 64 hexadecimal digits with an optional
+                      newline.
 Private key           PKCS #8 with the identifiers of RFC 4491, in PEM
                       (-----BEGIN PRIVATE KEY-----) or DER; or, with --format
                       raw, 32 octets, least significant first.
@@ -53,48 +96,57 @@ S-boxes (--table)     64 bytes, or 128 hexadecimal digits; 'vrx params --json'
 Lists of digests      lines as sha256sum and sha1sum write them, or with --tag
                       as BSD programs do.
 
-PEM and DER are told apart when a file is read, and so are the forms of keys of
-the cipher, S-boxes and signatures. 'vrx inspect FILE' says which of these a
-file is.
+The program detects PEM and DER, and the forms of cipher keys, S-boxes and
+signatures. 'vrx inspect FILE' says what a file is.
 )"},
     {"parameters", "parameter sets, curves, modes and S-boxes, and which to take",
      R"(Parameters
 
-The standards leave some choices open: the S-boxes of cipher and hash, the
-cipher's mode, the curve. Named sets (RFC 4357) fix them, and both sides have to
-take the same. 'vrx params' lists them all.
+The standards leave open the S-boxes of cipher and hash, the mode of the cipher,
+and the curve. Named sets (RFC 4357) fix them. Both sides must use the same.
+'vrx params' lists them all.
 
-A set goes by its short name (A), its full name
-(id-Gost28147-89-CryptoPro-A-ParamSet), that name without what all share
-(CryptoPro-A), or its object identifier (1.2.643.2.2.31.1); capital and small
-letters are the same.
+You can name a set by its short name (A), its full name
+(id-Gost28147-89-CryptoPro-A-ParamSet), that name without the common parts
+(CryptoPro-A), or its object identifier (1.2.643.2.2.31.1). Upper and lower case
+are the same.
 
---params SET   of the cipher: S-boxes, mode and key meshing. Without it
-               CryptoPro-A: mode gfb with key meshing. --mode, --mesh, --no-mesh
-               and --table replace parts of it.
---set SET      of the hash GOST R 34.11-94: cryptopro or test. Without it
+--params SET   of the cipher: S-boxes, mode and key meshing. The default is
+               CryptoPro-A: CFB with key meshing. --mode, --mesh, --no-mesh and
+               --table override parts of it.
+--set SET      of the hash GOST R 34.11-94: cryptopro or test. The default is
                cryptopro, or what a certificate names.
 --curve CURVE  of GOST R 34.10-2001: A, B, C, XchA, XchB; Test is for tests. Key
                files name their curve, raw keys do not.
 
-Modes: ss (codebook; for keys rather than texts), gamm (counter), gfb (cipher
-feedback), cbc (block chaining). ss and cbc take data of a multiple of 8 bytes
-only.
+Modes, each with its common name:
 
-The sets test and Test are examples of the standards, for tests alone.
+  ss    ecb    each block by itself; for keys, not for text; whole blocks of
+               8 bytes
+  gamm  ctr    counter mode of GOST 28147-89; any length
+  gfb   cfb    cipher feedback; any length
+  cbc   cbc    block chaining; whole blocks of 8 bytes
+        imit   the MAC of the cipher: 'vrx mac'
+
+The sets test and Test are for tests only.
+
+WARNING: RFC 4357 does not define the S-boxes of Oscar-1-1, Oscar-1-0, RIC-1,
+Simple-C and Simple-D. Data that other programs mark with these identifiers may
+need other S-boxes: give them with --table.
 )"},
     {"byte-orders", "in which order numbers are written, and how others do",
      R"(Byte orders
 
-GOST standards print numbers, programs exchange bytes, and both disagree among
-themselves. Here
+GOST standards print numbers, programs exchange bytes, and they do not agree.
+Here
 
-  digest              the least significant byte of the number first. RFC 5831
-                      and gostsum print the last byte first: 'vrx hash
+  digest              least significant byte of the number first. RFC 5831 and
+                      gostsum print the last byte first, as 'vrx hash
                       --reverse' does.
-  key of the cipher   byte 0 to 3 are the word K0, least significant byte first.
-  private key         least significant byte first (in PKCS #8 too; an INTEGER
-                      there is most significant first).
+  key of the cipher   bytes 0 to 3 are the word K0, least significant byte
+                      first.
+  private key         least significant byte first, also in PKCS #8; an INTEGER
+                      there is most significant byte first.
   public key          x, then y, each least significant byte first.
   signature           s, then r, each MOST significant byte first, as in RFC
                       4490 and RFC 4491. Others store r first.
@@ -107,49 +159,49 @@ with other programs.
     {"exit-codes", "what the exit code says",
      R"(Exit codes
 
-  0  done. For 'vrx verify', and for --check: everything is as it should be.
+  0  done. For 'vrx verify' and --check: everything is valid.
   1  a check failed: a signature is not valid, a digest or MAC of a list
-     differs, a line of a list is not understood or a list checks nothing, a
+     differs, a line of a list is malformed or a list checks nothing, a
      file that 'vrx inspect' looks at is damaged or unknown.
   2  wrong use, or a file that cannot be read or written. One sentence on
      standard error says what is wrong, with which file, and what to do. No file
      is left half-written: one that was there before is still there.
 
-A signal ends the program with the code that shells show as 128 and its number
+A signal ends the program with the code that shells show as 128 plus its number
 (130 for Ctrl-C). Warnings do not change the code.
 )"},
     {"secrets", "how keys and passwords are kept, and what that cannot do",
      R"(Secrets
 
-  - Keys and passwords are never arguments, since every user of the system can
+  - Keys and passwords are never arguments, because every user of the system can
     see those, and never in the environment.
-  - Their memory is kept out of the swap where the limits allow it (ulimit -l),
-    and is wiped in the end.
-  - From the first secret on the process leaves no core dump, and no debugger of
-    the same user can look into it.
-  - Files of new secrets can be read by their owner alone, and none is ever
-    overwritten. A key file that others have access to draws a warning.
+  - Their memory is locked, so that it is not swapped out, where the limits
+    allow it (ulimit -l). It is wiped at the end.
+  - After the first secret is read, the process leaves no core dump, and no
+    debugger of the same user can attach to it.
+  - Only the owner can read files of new secrets. The program never overwrites
+    one. A key file that others can access causes a warning.
   - Random bytes come from the operating system.
-  - Signing, making keys and agreeing on them take the same steps whatever the
-    key is.
+  - Signing, making keys and agreeing on them are constant-time on the built-in
+    curves, in the g++ builds that the tests trace. Encryption, MACs and hashes
+    use table look-ups on many CPUs, which the cache can reveal.
 
-What no program can do: a key file is not encrypted, so whoever reads your disk
-or is root has your keys. The cipher alone does not show whether somebody
-changed the data: keep a MAC of the ciphertext, under a key of its own. The
-block of this cipher is 64 bits: do not encrypt more than a few gigabytes under
-one key without key meshing.
+What the program cannot do: a key file is not encrypted, so anyone who can read
+your disk, and root, has your keys. Encryption does not detect changes: keep a
+MAC of the ciphertext, under a second key. The cipher has 64-bit blocks: without
+key meshing, do not encrypt more than a few gigabytes with one key.
 )"},
     {"terminals", "colours, progress, languages, and the environment",
      R"(Terminals
 
-Messages are English and in plain letters, in every locale; file names are
-printed as they are, byte by byte, and names of certificates in UTF-8. There are
-no colours, whatever NO_COLOR says.
+Messages are English and ASCII in every locale. File names are printed as they
+are, byte by byte; names in certificates are printed in UTF-8. There are no
+colours, whatever NO_COLOR says.
 
-When a command takes longer than a second and standard error is a terminal, a
-line there shows the progress; it is cleared in the end. Nothing of it goes into
-files and pipes. Passwords are asked for on the terminal itself, which then does
-not show what is typed.
+If a command takes longer than a second and standard error is a terminal, a line
+there shows the progress. It is cleared at the end, and never goes into files or
+pipes. The program asks for passwords on the terminal itself, which then does
+not show what you type.
 
 The program reads no configuration file and no environment variable.
 )"},
