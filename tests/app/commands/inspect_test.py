@@ -4,10 +4,11 @@ import base64
 import json
 import os
 import re
+import resource
 
 import certificates as x509
 from certificates import CIPHER_A, CURVE_A, HASH_CRYPTOPRO, HASH_TEST
-from program import KEY, main
+from program import KEY, SANITIZED, ProgramTest, main
 from signatures import SignatureTest, flipped
 
 
@@ -229,6 +230,22 @@ class Others(InspectTest):
         self.refused("inspect", "--curve", "D", "a.pub", says="there is no curve 'D'")
         for content in (b"", b"\n", b"x" * 100_000, bytes(33), b"00" * 33):
             self.refused("inspect", code=1, stdin=content, says="is no key, certificate or signature that is known here")
+
+
+class LargeFiles(ProgramTest):
+    def test_reading_a_large_file_takes_linear_time(self):
+        """Two megabytes of every kind that a parser might read again and again."""
+        label = b"-----BEGIN " + b"A" * 1_000_000 + b"-----\n"
+        ends = b"-----END PRIVATE KEY-----\n"
+        for content in (label + b"\n" * 1_000_000, label + b"AAAA\n" * 200_000, b"-----BEGIN " * 190_000,
+                        b"-----BEGIN X-----\n" + b"-----END Y-----\n" * 130_000, b"-----BEGIN PRIVATE KEY-----\n" + b"A\n" * 1_000_000 + ends,
+                        b"ab" * 1_000_000, b"\x30\x80" * 1_000_000):
+            self.write("large", content)
+            before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
+            done = self.run_vrx("inspect", "large")
+            taken = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - before
+            self.assertEqual(done.code, 1, done.err)
+            self.assertLess(taken, 10 if SANITIZED else 1)
 
 
 if __name__ == "__main__":
