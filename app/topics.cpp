@@ -19,7 +19,8 @@ a private key: PKCS #8, BEGIN PRIVATE KEY
     vrx pubkey KEY.pem
     vrx sign --key KEY.pem FILE
 an encrypted private key: BEGIN ENCRYPTED PRIVATE KEY
-    not supported; decrypt it with openssl pkey -engine gost
+    vrx pubkey KEY.pem
+    vrx sign --key KEY.pem FILE
 a signed message: .p7s, .p7m, S/MIME
     not supported; use openssl cms -verify -engine gost
 an encrypted message: .p7m, S/MIME
@@ -79,6 +80,10 @@ another for MACs.
 
 Key of the cipher     32 bytes, or 64 hexadecimal digits with an optional
                       newline.
+Encrypted key         EncryptedPrivateKeyInfo, in PEM (-----BEGIN ENCRYPTED
+                      PRIVATE KEY-----) or DER: PBES2 with PBKDF2, HMAC GOST R
+                      34.11-94 and GOST 28147-89 in CFB mode. It holds a
+                      private key or a key of the cipher.
 Private key           PKCS #8 with the identifiers of RFC 4491, in PEM
                       (-----BEGIN PRIVATE KEY-----) or DER; or, with --format
                       raw, 32 octets, least significant first.
@@ -175,7 +180,7 @@ A signal ends the program with the code that shells show as 128 plus its number
   - Keys and passwords are never arguments, because every user of the system can
     see those, and never in the environment.
   - Their memory is locked, so that it is not swapped out, where the limits
-    allow it (ulimit -l). It is wiped at the end.
+    allow it (ulimit -l); else the program warns. It is wiped at the end.
   - After the first secret is read, the process leaves no core dump, and no
     debugger of the same user can attach to it.
   - Only the owner can read files of new secrets. The program never overwrites
@@ -185,8 +190,15 @@ A signal ends the program with the code that shells show as 128 plus its number
     curves, in the g++ builds that the tests trace. Encryption, MACs and hashes
     use table look-ups on many CPUs, which the cache can reveal.
 
-What the program cannot do: a key file is not encrypted, so anyone who can read
-your disk, and root, has your keys. Encryption does not detect changes: keep a
+  - With --password, 'vrx keypair' and 'vrx keygen' encrypt the key file. The
+    password is hashed 600000 times, as OWASP advised in 2023 for PBKDF2 with a
+    256-bit hash. PBKDF2 needs little memory, so attackers can test many
+    passwords in parallel: use a long random password.
+
+What the program cannot do: without --password a key file is not encrypted, so
+anyone who can read your disk has your keys; root can read them while they are
+in use. An encrypted key file has no MAC: the program notices a wrong password
+by the structure of the result. Encryption does not detect changes: keep a
 MAC of the ciphertext, under a second key. The cipher has 64-bit blocks: without
 key meshing, do not encrypt more than a few gigabytes with one key.
 )"},
