@@ -93,7 +93,8 @@ class Keys(InspectTest):
         self.vrx("keygen", "--hex", "--out", "hex")
         self.write("line", self.read("hex").strip(), 0o600)
         self.write("base64", base64.b64encode(KEY), 0o600)
-        for name, form in (("key", "bytes"), ("hex", "hexadecimal digits"), ("line", "hexadecimal digits"), ("base64", "base64")):
+        for name, form in (("key", "bytes"), ("hex", "hexadecimal digits"), ("line", "hexadecimal digits"),
+                           ("base64", "base64")):
             what, facts = self.facts(name)
             self.assertIn("a key of the cipher", what)
             self.assertEqual((facts["form"], facts["access"]), (form, "its owner alone"))
@@ -107,7 +108,8 @@ class Keys(InspectTest):
             self.assertEqual((facts["form"], facts["iterations"], facts["access"]),
                              (form.upper() + ", PKCS #8, encrypted", "600000", "its owner alone"))
             self.assertIn("CryptoPro-A", facts["cipher"])
-        self.write("other", self.read("der").replace(bytes.fromhex("2a850302020a"), bytes.fromhex("2a850302020b")), 0o644)
+        self.write("other", self.read("der").replace(bytes.fromhex("2a850302020a"), bytes.fromhex("2a850302020b")),
+                   0o644)
         facts = self.facts("other")[1]
         self.assertEqual((facts["encryption"], "iterations" in facts), ("not supported", False))
         self.assertIn("chmod 600", facts["access"])
@@ -118,7 +120,8 @@ class Keys(InspectTest):
         self.write("other", self.pem("PRIVATE KEY", newer), 0o600)
         self.assertEqual(self.facts("other")[0], "a private key of GOST R 34.10-94, which this program does not use")
         self.write("other", self.pem("X509 CRL", newer))
-        self.assertEqual(self.facts("other")[0], "a PEM file with the label 'X509 CRL', which this program does not read")
+        self.assertEqual(self.facts("other")[0],
+                         "a PEM file with the label 'X509 CRL', which this program does not read")
 
     def test_damaged_files(self):
         self.pair("a", "A")
@@ -147,7 +150,8 @@ class Signatures(InspectTest):
             self.assertIn("B", re.findall(r"\w+", facts["curve"]))
 
     def test_ranges(self):
-        self.assertIn("in range for Test, A, B, C, XchA, XchB", self.facts(stdin=bytes(31) + b"\1" + bytes(31) + b"\1")[1]["curve"])
+        self.assertIn("in range for Test, A, B, C, XchA, XchB",
+                      self.facts(stdin=bytes(31) + b"\1" + bytes(31) + b"\1")[1]["curve"])
         for numbers in (b"\xff" * 64, bytes(64), bytes(63) + b"\1"):
             self.refused("inspect", code=1, stdin=numbers, says="64 bytes, is not a key, certificate or signature")
 
@@ -190,20 +194,23 @@ class Certificates(InspectTest):
     def certificate(self, *parameter_sets, **fields):
         if "a.key" not in self.names():
             self.pair("a", "A")
-        return x509.certificate(x509.to_be_signed(x509.key(x509.algorithm(*parameter_sets), self.der("a.pub")[-64:].hex()),
+        return x509.certificate(x509.to_be_signed(x509.key(x509.algorithm(*parameter_sets),
+                                                           self.der("a.pub")[-64:].hex()),
                                                   **fields))
 
     def test_names_in_all_alphabets(self):
-        subject = x509.name(("0603550406", x509.text("13", "RU")), ("060355040a", x509.text("0c", "Ромашка, Inc \x1b[31m")),
-                            ("0603550403", x509.text("1e", "Анна", "utf-16-be")), ("060355040b", x509.text("14", "é", "latin-1")),
+        subject = x509.name(("0603550406", x509.text("13", "RU")),
+                            ("060355040a", x509.text("0c", "Ромашка, Inc \x1b[31m")),
+                            ("0603550403", x509.text("1e", "Анна", "utf-16-be")),
+                            ("060355040b", x509.text("14", "é", "latin-1")),
                             ("06082a85030381030101", x509.text("12", "007")), ("06022a03", "0101ff"),
                             ("0603550404", x509.element("0c", "c1810aff41")), ("060355042a", x509.text("0c", "🙂")),
                             # An overlong form, a surrogate, a number that is too large, and a truncated character.
                             ("0603550407", x509.element("0c", "e08181eda181f4908181f09f99")))
         for locale in ("C", "C.UTF-8"):
             _, facts = self.facts(stdin=self.certificate(CURVE_A, subject=subject), env={"LC_ALL": locale})
-            self.assertEqual(facts["subject"], "C=RU, O=Ромашка\\, Inc \\{1b}[31m, CN=Анна, OU=é, INN=007, 1.2.3=#ff, "
-                                               "SN=Á\\{81}\\{0a}ÿA, GN=🙂, "
+            self.assertEqual(facts["subject"], "C=RU, O=Ромашка\\, Inc \\{1b}[31m, CN=Анна, OU=é, INN=007, "
+                                               "1.2.3=#ff, SN=Á\\{81}\\{0a}ÿA, GN=🙂, "
                                                "L=à\\{81}\\{81}í¡\\{81}ô\\{90}\\{81}\\{81}ð\\{9f}\\{99}")
 
     def test_a_certificate_from_an_issuer(self):
@@ -243,7 +250,8 @@ class Others(InspectTest):
         self.assertEqual(self.run_vrx("inspect", "a.pub", "letter").code, 1)
         self.refused("inspect", "--curve", "D", "a.pub", says="there is no curve 'D'")
         for content in (b"", b"\n", b"x" * 100_000, bytes(33), b"00" * 33):
-            self.refused("inspect", code=1, stdin=content, says="is not a key, certificate or signature in a known format")
+            self.refused("inspect", code=1, stdin=content,
+                         says="is not a key, certificate or signature in a known format")
 
 
 class LargeFiles(ProgramTest):
@@ -259,7 +267,8 @@ class LargeFiles(ProgramTest):
         label = b"-----BEGIN " + b"A" * 1_000_000 + b"-----\n"
         ends = b"-----END PRIVATE KEY-----\n"
         for content in (label + b"\n" * 1_000_000, label + b"AAAA\n" * 200_000, b"-----BEGIN " * 190_000,
-                        b"-----BEGIN X-----\n" + b"-----END Y-----\n" * 130_000, b"-----BEGIN PRIVATE KEY-----\n" + b"A\n" * 1_000_000 + ends,
+                        b"-----BEGIN X-----\n" + b"-----END Y-----\n" * 130_000,
+                        b"-----BEGIN PRIVATE KEY-----\n" + b"A\n" * 1_000_000 + ends,
                         b"ab" * 1_000_000, b"\x30\x80" * 1_000_000):
             self.write("large", content)
             before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
@@ -277,7 +286,8 @@ class LargeFiles(ProgramTest):
         numbers = (bytes([0x80 | i >> 14, 0x80 | i >> 7 & 127, i & 127]) for i in range(1 << 14, 150_000))
         extensions = b"".join(bytes.fromhex("300a06042a") + n + bytes.fromhex("04020500") for n in numbers)
         signed = element(0x30, head + element(0xa3, element(0x30, extensions)))
-        self.write("large", element(0x30, signed + bytes.fromhex(x509.GOST_SIGNATURE + x509.element("03", "00", "00" * 64))))
+        signature = bytes.fromhex(x509.GOST_SIGNATURE + x509.element("03", "00", "00" * 64))
+        self.write("large", element(0x30, signed + signature))
         before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
         out = self.vrx("inspect", "large")
         taken = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - before
